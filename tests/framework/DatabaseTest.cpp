@@ -125,7 +125,13 @@ TEST(Connection, ThatCannotBeOpenedSaysWhyWithoutItsSecrets) {
           Case{"sqlite3://db=/no/such/x.db password=tiger timeout=1", "password=*** timeout=1"},
           Case{"sqlite3://db=/no/such/x.db PassWord = 'tiger \\' lion' passfile=/tiger timeout=1",
                "PassWord = *** passfile=*** timeout=1"},
-          Case{"sqlite3://db=/no/such/x.db password='tiger", "password=***'"}}) {
+          Case{"sqlite3://db=/no/such/x.db password='tiger", "password=***'"},
+          Case{"sqlite3://db=/no/such/x.db password=tiger\\ lion timeout=1",
+               "password=*** timeout=1"},
+          Case{"nosuchdatabase://user:tiger:l@lion@server/x", "://user:***@server/x"},
+          Case{"postgresql://user:tiger@lion@/no/such", "invalid connection option"},
+          Case{"postgresql://postgresql://user:tiger@%2Fno%2Fsuch/x", "user:***@%2Fno%2Fsuch/x"},
+          Case{"postgresql://user@[::1]:x", "://user@[::1]:x"}}) {
         RWDBConnection const connection{RWCString(c.connection)};
         EXPECT_FALSE(connection.isValid());
         auto const message = connection.status().message().str();
