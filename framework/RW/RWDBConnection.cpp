@@ -11,59 +11,114 @@
 namespace {
 
 constexpr std::string_view blanks = " \t\r\n";
-
 constexpr std::string_view cover = "***";
+constexpr auto nowhere = std::string_view::npos;
 
-// The place behind a parameter's value that begins there. A value ends at a blank or stands in
-// single quotes; a backslash takes the character behind it into the value.
-std::size_t endOfValue(std::string_view text, std::size_t begin) {
-    bool const quoted = begin < text.size() && text[begin] == '\'';
-    auto const ends = quoted ? std::string_view("'") : blanks;
-    auto end = quoted ? begin + 1 : begin;
-    while (end < text.size() && ends.find(text[end]) == std::string_view::npos) {
-        end += text[end] == '\\' ? 2 : 1;
-    }
-    return std::min(quoted ? end + 1 : end, text.size());
+// A parameter with one of these in its name holds a secret, or tells where one is.
+constexpr std::string_view secretNames[] = {"pass", "pwd", "secret"};
+
+// The parameters that may follow a secret and be shown. A secret with blanks that was neither
+// quoted nor escaped goes on up to one of them.
+constexpr std::string_view plainNames[] = {
+    "application_name", "connect_timeout", "db",          "dbname",   "host",
+    "hostaddr",         "options",         "port",        "readonly", "service",
+    "shared_cache",     "sslmode",         "synchronous", "timeout",  "user"};
+
+// The place of the value of the parameter whose name goes through that place; nowhere if it's no
+// name with an equals sign behind it.
+std::size_t valueOf(std::string_view text, std::size_t name) {
+    auto const nameEnd = text.find_first_of("= \t\r\n", name);
+    auto const equals = text.find_first_not_of(blanks, nameEnd);
+    return equals == nowhere || text[equals] != '='
+               ? nowhere
+               : std::min(text.find_first_not_of(blanks, equals + 1), text.size());
 }
 
-void coverPasswordParameters(std::string& text) {
-    constexpr std::string_view secret = "pass";
+// The nearest value of a secret at or behind the place.
+std::size_t findSecret(std::string_view text, std::size_t from) {
+    auto nearest = nowhere;
+    for (auto const secretName : secretNames) {
+        for (auto at = text.find(secretName, from); at != nowhere;
+             at = text.find(secretName, at + 1)) {
+            nearest = std::min(nearest, valueOf(text, at));
+        }
+    }
+    return nearest;
+}
+
+// The next place that isn't within quotes that open there or behind a backslash.
+std::size_t skipQuoted(std::string_view text, std::size_t at) {
+    char const quote = text[at];
+    if (quote == '"' || quote == '\'') {
+        for (++at; at < text.size() && text[at] != quote;) {
+            at += text[at] == '\\' ? 2 : 1;
+        }
+    }
+    return std::min(at + (quote == '\\' ? 2 : 1), text.size());
+}
+
+bool beginsPlainParameter(std::string_view text, std::size_t at) {
+    auto const name = text.substr(at, text.find_first_of("= \t\r\n", at) - at);
+    return std::find(std::begin(plainNames), std::end(plainNames), name) != std::end(plainNames) &&
+           valueOf(text, at) != nowhere;
+}
+
+// Where a secret ends: at what stands in front of a plain parameter, or with the text.
+std::size_t endOfSecret(std::string_view text, std::size_t begin) {
+    constexpr std::string_view separators = " \t\r\n&;";
+    auto end = begin;
+    while (end < text.size() &&
+           (separators.find(text[end]) == nowhere || !beginsPlainParameter(text, end + 1))) {
+        end = skipQuoted(text, end);
+    }
+    return end;
+}
+
+std::string withParametersCovered(std::string const& text) {
     std::string lowered(text);
     std::transform(text.begin(), text.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    // From the back, so that the places found before stay right.
-    for (auto at = lowered.rfind(secret); at != std::string::npos;
-         at = at == 0 ? std::string::npos : lowered.rfind(secret, at - 1)) {
-        auto const nameEnd = lowered.find_first_of("= \t\r\n", at);
-        auto const equals = lowered.find_first_not_of(blanks, nameEnd);
-        if (equals == std::string::npos || lowered[equals] != '=') {
-            continue;
-        }
-        auto const value = std::min(text.find_first_not_of(blanks, equals + 1), text.size());
-        text.replace(value, endOfValue(text, value) - value, cover);
+    std::string result;
+    std::size_t done = 0;
+    for (auto secret = findSecret(lowered, 0); secret != nowhere;
+         secret = findSecret(lowered, done)) {
+        result.append(text, done, secret - done).append(cover);
+        done = endOfSecret(lowered, secret);
     }
+    return result.append(text, done);
 }
 
-// The password of each word like kind://user:password@server/name.
-void coverPasswordsOfAddresses(std::string& text) {
-    // From the back, so that the places found before stay right.
-    for (auto at = text.rfind('@'); at != std::string::npos;) {
-        auto const word = text.find_last_of(blanks, at) + 1;
-        auto colon = text.find(':', word);
-        while (colon < at && text.compare(colon, 3, "://") == 0) {
-            colon = text.find(':', colon + 1);
-        }
-        if (colon < at) {
-            text.replace(colon + 1, at - colon - 1, cover);
-        }
-        at = word == 0 ? std::string::npos : text.rfind('@', word - 1);
+// The password of an address like kind://user:password@server/name.
+std::string withAddressCovered(std::string text) {
+    auto const at = text.rfind('@');
+    auto colon = text.find(':');
+    while (colon < at && text.compare(colon, 3, "://") == 0) {
+        colon = text.find(':', colon + 1);
     }
+    return at != nowhere && colon < at ? text.replace(colon + 1, at - colon - 1, cover) : text;
 }
 
-// The text with every password in it covered.
-std::string withoutSecrets(std::string text) {
-    coverPasswordParameters(text);
-    coverPasswordsOfAddresses(text);
+std::string withoutBlanks(std::string text) {
+    std::erase_if(text, [](char c) { return blanks.find(c) != nowhere; });
+    return text;
+}
+
+// Drivers quote what they don't understand, and some leave out its blanks. The text with each
+// quoted piece of the connection string covered that isn't shown there.
+std::string withPiecesCovered(std::string text, std::string const& connection,
+                              std::string const& shownConnection) {
+    auto const given = withoutBlanks(connection);
+    auto const shown = withoutBlanks(shownConnection);
+    for (char const quote : {'"', '\''}) {
+        for (auto open = text.find(quote); open != nowhere; open = text.find(quote, open + 1)) {
+            auto const close = text.find(quote, open + 1);
+            auto const length = close == nowhere ? 0 : close - open - 1;
+            auto const piece = withoutBlanks(text.substr(open + 1, length));
+            if (given.find(piece) != nowhere && shown.find(piece) == nowhere) {
+                text.replace(open + 1, length, cover);
+            }
+        }
+    }
     return text;
 }
 
@@ -73,8 +128,10 @@ RWDBConnection::RWDBConnection(RWCString const& connectionString) {
     try {
         sessionM = std::make_shared<soci::session>(connectionString.str());
     } catch (std::exception const& error) {
-        statusM = RWDBStatus("cannot open the database '" + withoutSecrets(connectionString.str()) +
-                             "': " + withoutSecrets(error.what()));
+        auto const& text = connectionString.str();
+        auto const shown = withAddressCovered(withParametersCovered(text));
+        statusM = RWDBStatus("cannot open the database '" + shown + "': " +
+                             withParametersCovered(withPiecesCovered(error.what(), text, shown)));
     }
 }
 
